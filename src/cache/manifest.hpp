@@ -1,0 +1,47 @@
+#pragma once
+// The JSON records of the sync protocol. workManifest is also manifest.json.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+
+namespace corvane::cache {
+
+struct ManifestFile {
+  std::string path;
+  bool auth = false;    // omitted when false
+  std::string sha256;   // omitted when empty
+  int64_t bytes = 0;    // omitted when 0
+};
+
+struct HostUpdate {
+  std::string version;
+  std::string url;
+  std::string sha256;
+  int64_t bytes = 0;
+};
+
+struct WorkManifest {
+  // nullopt is written as null; an empty list as [].
+  std::optional<std::vector<ManifestFile>> pages;
+  std::optional<std::vector<ManifestFile>> assets;
+  std::optional<HostUpdate> host;
+};
+
+struct FileStat {
+  std::string path;
+  std::string sha256;
+  int64_t bytes = 0;
+};
+
+// A value of the wrong JSON type anywhere makes the whole text unreadable;
+// unknown keys are ignored.
+Result<WorkManifest> parseWorkManifest(std::string_view json);
+Result<FileStat> parseFileStat(std::string_view json);
+// Two-space indent, keys in record order, absent lists and host as null.
+std::string encodeWorkManifest(const WorkManifest& m);
+
+}  // namespace corvane::cache
