@@ -11,6 +11,13 @@ inline constexpr std::string_view kVersion = "1.4.0";
 inline constexpr std::string_view kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
 
+// The classroom site the built-in pages are written against; LUMORA_UPSTREAM
+// may name another.
+inline constexpr std::string_view kDefaultUpstream = "https://classroom.zeltolumora.com";
+// The attendance service the built-in attendance pages call; rewritten to the
+// local "/lumora/chuqin" routes.
+inline constexpr std::string_view kAttendanceOrigin = "https://chuqin.zeltolumora.com";
+
 // Start-up and lifecycle log lines.
 inline constexpr std::string_view kStartFailed = "启动失败: %v";
 inline constexpr std::string_view kAlreadyRunning = "Corvane已在运行，打开现有窗口";
