@@ -15,6 +15,7 @@ struct ManifestFile {
   bool auth = false;    // omitted when false
   std::string sha256;   // omitted when empty
   int64_t bytes = 0;    // omitted when 0
+  bool operator==(const ManifestFile&) const = default;
 };
 
 struct HostUpdate {
@@ -22,6 +23,7 @@ struct HostUpdate {
   std::string url;
   std::string sha256;
   int64_t bytes = 0;
+  bool operator==(const HostUpdate&) const = default;
 };
 
 struct WorkManifest {
@@ -29,12 +31,14 @@ struct WorkManifest {
   std::optional<std::vector<ManifestFile>> pages;
   std::optional<std::vector<ManifestFile>> assets;
   std::optional<HostUpdate> host;
+  bool operator==(const WorkManifest&) const = default;
 };
 
 struct FileStat {
   std::string path;
   std::string sha256;
   int64_t bytes = 0;
+  bool operator==(const FileStat&) const = default;
 };
 
 // A value of the wrong JSON type anywhere makes the whole text unreadable;
