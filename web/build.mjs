@@ -4,6 +4,7 @@
 //
 //   node build.mjs            build all pages
 //   node build.mjs lumora     build the named pages only
+//   node build.mjs --out DIR  write somewhere else (the tests do)
 
 import { existsSync } from 'node:fs';
 import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
@@ -13,7 +14,6 @@ import * as esbuild from 'esbuild';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const pagesDir = join(here, 'pages');
-const outDir = resolve(here, '..', 'static', 'pages');
 
 const STYLE_SLOT = '<!--inline:style-->';
 const SCRIPT_SLOT = '<!--inline:script-->';
@@ -47,7 +47,7 @@ function fill(template, slot, content, page) {
   return template.slice(0, at) + content + template.slice(at + slot.length);
 }
 
-async function buildPage(name) {
+async function buildPage(name, outDir) {
   const dir = join(pagesDir, name);
   const template = await readFile(join(dir, 'index.html'), 'utf8');
   const css = existsSync(join(dir, 'page.css')) ? await bundle(join(dir, 'page.css'), {}) : '';
@@ -64,7 +64,10 @@ async function buildPage(name) {
 }
 
 async function main() {
-  const wanted = process.argv.slice(2);
+  const args = process.argv.slice(2);
+  const outAt = args.indexOf('--out');
+  const outDir = outAt >= 0 ? resolve(args[outAt + 1]) : resolve(here, '..', 'static', 'pages');
+  const wanted = outAt >= 0 ? args.filter((_, i) => i !== outAt && i !== outAt + 1) : args;
   const names = (await readdir(pagesDir, { withFileTypes: true }))
     .filter((entry) => entry.isDirectory() && existsSync(join(pagesDir, entry.name, 'index.html')))
     .map((entry) => entry.name)
@@ -74,8 +77,8 @@ async function main() {
   if (unknown.length) throw new Error(`no such page: ${unknown.join(', ')}`);
   await mkdir(outDir, { recursive: true });
   for (const name of names) {
-    const { bytes } = await buildPage(name);
-    console.log(`static/pages/${name}.html  ${bytes} bytes`);
+    const { bytes } = await buildPage(name, outDir);
+    console.log(`${join(outDir, name)}.html  ${bytes} bytes`);
   }
 }
 
