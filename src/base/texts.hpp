@@ -41,6 +41,15 @@ inline constexpr std::string_view kForbidden = "禁止访问";
 // Cache.
 inline constexpr std::string_view kCannotSave = "无法保存";
 
+// Desktop shell.
+inline constexpr std::string_view kWebViewFailed = "WebView2 窗口没有打开，改用本机浏览器";
+inline constexpr std::string_view kCannotStartBrowser = "无法启动 %s: %v";
+inline constexpr std::string_view kOpenedInBrowser =
+    "Corvane已在浏览器中打开。\n\n页面在本机里，词库和出勤仍会联网同步。\n请保留这个小窗口，关掉它就会退出程序。";
+inline constexpr std::string_view kTriedSystemBrowser =
+    "已尝试用系统浏览器打开Corvane。\n\n请保留这个小窗口，关掉它就会退出程序。如果浏览器没有出现，请先安装 Microsoft Edge 或 "
+    "Chrome。";
+
 // Errors with a number in them.
 std::string status(int code);  // "状态 %d"
 
