@@ -301,8 +301,13 @@ void serveConnection(std::shared_ptr<Server::Impl> impl, std::shared_ptr<tcp::so
     serveStream(*impl, *sock, *sock);
   }
   sock->shutdown(tcp::socket::shutdown_both, ec);
-  std::lock_guard lock(impl->mu);
-  impl->conns.erase(sock);
+  {
+    std::lock_guard lock(impl->mu);
+    impl->conns.erase(sock);
+  }
+  // The socket lives on the listener's io_context, which goes with the last
+  // reference to impl: this thread holds it once the Server is destroyed.
+  sock.reset();
 }
 
 }  // namespace
@@ -333,6 +338,7 @@ Status Server::serve() {
     boost::system::error_code ec;
     acceptor.accept(*sock, ec);
     if (impl_->closing) {
+      std::lock_guard lock(impl_->mu);  // close() may still be using the descriptor
       acceptor.close(ec);
       return Error{kServerClosed};
     }
@@ -360,9 +366,9 @@ Status Server::close() {
   bool was = impl_->closing.exchange(true);
   if (was) return {};
   boost::system::error_code ec;
+  std::lock_guard lock(impl_->mu);
   // Wakes a blocked accept(); serve() closes the acceptor on its way out.
   auto shut = platform::shutdownListener(impl_->listener->impl_->acceptor.native_handle());
-  std::lock_guard lock(impl_->mu);
   for (auto& s : impl_->conns) s->shutdown(tcp::socket::shutdown_both, ec);
   return shut;
 }
