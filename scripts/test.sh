@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 cmake --preset default
 cmake --build build
 ctest --preset default -j2
+(cd web && npm test)
 if [ -n "${CORVANE_SANITIZE:-}" ]; then
   preset=$([ "$CORVANE_SANITIZE" = thread ] && echo tsan || echo asan)
   cmake --preset "$preset"

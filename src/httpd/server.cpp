@@ -249,6 +249,23 @@ void fillTarget(Request& req) {
   if (req.path.empty()) req.path = "/";
 }
 
+// After refusing an unread body: stop sending, then read and drop what the
+// client still sends for a bounded time, so it sees the answer rather than a
+// reset of a connection with unread data.
+void lingerDrain(tcp::socket& raw) {
+  boost::system::error_code ec;
+  raw.shutdown(tcp::socket::shutdown_send, ec);
+  platform::setReceiveTimeout(raw.native_handle(), std::chrono::milliseconds(2000));
+  static constexpr size_t kMaxDrain = 64 * 1024 * 1024;
+  std::array<char, 65536> sink;
+  size_t drained = 0;
+  while (drained < kMaxDrain) {
+    size_t n = raw.read_some(asio::buffer(sink), ec);
+    if (ec) break;
+    drained += n;
+  }
+}
+
 template <typename Stream>
 void serveStream(Server::Impl& impl, Stream& stream, tcp::socket& raw) {
   beast::flat_buffer buffer;
@@ -257,9 +274,12 @@ void serveStream(Server::Impl& impl, Stream& stream, tcp::socket& raw) {
   for (;;) {
     http::request_parser<http::string_body> parser;
     parser.header_limit(1 << 20);
-    parser.body_limit(kMaxRequestBody);
+    // The header parse would refuse a large Content-Length outright; the cap
+    // is applied after it, so the request still gets its answer.
+    parser.body_limit(boost::none);
     http::read_header(stream, buffer, parser, ec);
     if (ec) break;
+    parser.body_limit(kMaxRequestBody);
     Request req;
     bool tooLarge = false;
     auto len = parser.content_length();
@@ -283,6 +303,10 @@ void serveStream(Server::Impl& impl, Stream& stream, tcp::socket& raw) {
     ConnWriter<Stream> w(stream, raw, req.method == "HEAD", keep, http10);
     impl.handler(req, w);
     w.finish();
+    if (tooLarge) {
+      lingerDrain(raw);
+      break;
+    }
     if (!w.keepAlive()) break;
   }
 }

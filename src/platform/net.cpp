@@ -17,6 +17,13 @@ bool peerClosed(int fd) {
   return n == 0;
 }
 
+void setReceiveTimeout(int fd, std::chrono::milliseconds timeout) {
+  timeval tv{};
+  tv.tv_sec = long(timeout.count() / 1000);
+  tv.tv_usec = long((timeout.count() % 1000) * 1000);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
 Status shutdownListener(int fd) {
   if (::shutdown(fd, SHUT_RDWR) != 0 && errno != ENOTCONN) return Error{std::strerror(errno)};
   return {};

@@ -1,0 +1,13 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/run.hpp"
+#include "desktop/desktop.hpp"
+
+int main() {
+  int code = corvane::app::runMain(
+      [](const std::string& url, const std::string& configDir) { corvane::desktop::openDesktop(url, configDir); });
+  // Abandoned background tasks must not race static destruction.
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
