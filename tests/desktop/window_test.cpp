@@ -1,8 +1,9 @@
 // The desktop shell as a teacher meets it, under a virtual display (Xvfb)
 // with no window manager. Each test runs a program the way the workbench
 // starts: by default desktop_driver; set CORVANE_DESKTOP_PROGRAM to the
-// workbench executable to run the same tests against it (the check of the
-// stand-in page's colour is then left out).
+// workbench executable to run the same tests against it (the screenshot is
+// then only checked for having something drawn, not for the stand-in page's
+// colour).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -314,7 +315,12 @@ TEST_F(DesktopOnDisplay, the_window_covers_the_screen_undecorated_and_closing_it
     });
     EXPECT_TRUE(drawn) << "page not drawn over the whole screen; see " << shot;
   } else {
-    screenshot("desktop_window.png");
+    // Another program's page: drawn once the screen is more than one colour.
+    bool drawn = waitUntil(60s, [&] {
+      shot = screenshot("desktop_window.png");
+      return std::atoi(x("convert '" + shot + "' -format '%k' info:").c_str()) > 1;
+    });
+    EXPECT_TRUE(drawn) << "nothing drawn; see " << shot;
   }
   EXPECT_TRUE(child->running());
   EXPECT_EQ(modeOf(cfg + "/webview"), 0700u);
