@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 SECS=${1:-5}
 ROUNDS=${2:-2}
 WORK=$(mktemp -d /tmp/corvane-bench.XXXXXX)
+chmod 755 "$WORK"  # nginx workers run as another user
 trap 'kill $(jobs -p) 2>/dev/null; [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null; rm -rf "$WORK"' EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
@@ -84,7 +85,7 @@ http {
     location / {
       proxy_pass http://up; proxy_http_version 1.1; proxy_set_header Connection "";
       proxy_set_header Accept-Encoding identity;
-      sub_filter '$ORIGIN' ''; sub_filter_once off; sub_filter_types text/html;
+      sub_filter '$ORIGIN' ''; sub_filter_once off;
     }
   }
 }
@@ -100,8 +101,20 @@ to_bytes() {
   python3 -c 'import sys,re; v=sys.argv[1]; m=re.match(r"([0-9.]+)([KMG]?B)",v); u={"B":1,"KB":1024,"MB":1024**2,"GB":1024**3}[m.group(2)]; print(float(m.group(1))*u)' "$1"
 }
 
-compare() {  # name metric workbench-url nginx-url target
+# Both sides must give 200 and bodies of the same size before they are timed.
+check_same() {  # url-a url-b [sizes-may-differ]
+  local a b
+  a=$(curl -s -o /dev/null -w '%{http_code} %{size_download}' "$1")
+  b=$(curl -s -o /dev/null -w '%{http_code} %{size_download}' "$2")
+  if [ "${a%% *}" != 200 ] || [ "${b%% *}" != 200 ] || { [ -z "${3:-}" ] && [ "${a#* }" != "${b#* }" ]; }; then
+    echo "not comparable: workbench $a, nginx $b ($1 vs $2)" >&2
+    return 1
+  fi
+}
+
+compare() {  # name metric workbench-url nginx-url target [sizes-may-differ]
   local name=$1 metric=$2 a=$3 b=$4 target=$5 wa=0 nb=0
+  check_same "$a" "$b" "${6:-}" || { echo "$name: skipped"; return 0; }
   for _ in $(seq "$ROUNDS"); do
     read -r ra ta < <(measure "$a")
     read -r rb tb < <(measure "$b")
@@ -125,4 +138,4 @@ compare "built-in page of $(( $(stat -c %s "$WORK/ng/root/big.html") / 1000 )) k
 compare "cached JSON read from disk" reqs \
   "http://127.0.0.1:$WB/api/categories" "http://127.0.0.1:$NG/categories.json" 0.8
 compare "proxied 20 kB page, origin removed" reqs \
-  "http://127.0.0.1:$WB/page.html" "http://127.0.0.1:$NGP/page.html" 1.0
+  "http://127.0.0.1:$WB/page.html" "http://127.0.0.1:$NGP/page.html" 1.0 differ  # the workbench also adds its fit block
