@@ -17,7 +17,7 @@ namespace {
 
 // One update at a time per process: a second request must never write the
 // installer file beside the first. Set from the start of a download until it
-// fails, or for good once an installer has started and the process is ending.
+// fails or, after a started installer, until the process ends.
 std::atomic<bool> busy{false};
 
 bool hexDigest(std::string_view s) {
@@ -105,8 +105,9 @@ void serveHostUpdate(const UpdateEnv& env, httpd::Request& req, httpd::ResponseW
   // once this process has ended.
   std::thread([exit = env.exitProcess] {
     std::this_thread::sleep_for(kExitDelay);
+    // Only a stand-in exit returns; a request slipping in here dies with the process.
+    busy = false;
     exit(0);
-    busy = false;  // reached only when the exit was stood in for
   }).detach();
 }
 
