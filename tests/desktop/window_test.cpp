@@ -109,12 +109,15 @@ std::vector<std::string> baseEnvironment() {
   for (char** e = environ; *e; ++e) {
     std::string_view v(*e);
     if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") || v.starts_with("LUMORA_") ||
-        v.starts_with("HOME=") || v.starts_with("XDG_"))
+        v.starts_with("HOME=") || v.starts_with("XDG_") || v.starts_with("ASAN_OPTIONS=") ||
+        v.starts_with("TSAN_OPTIONS="))
       continue;
     out.emplace_back(v);
   }
-  // GTK and WebKit keep caches the sanitizers would report as leaks.
+  // GTK and WebKit keep caches the sanitizers would report as leaks, and
+  // hand work between their threads in ways the race detector cannot see.
   out.push_back("ASAN_OPTIONS=detect_leaks=0");
+  out.push_back(std::string("TSAN_OPTIONS=suppressions=") + CORVANE_DESKTOP_TSAN_SUPPRESSIONS);
   return out;
 }
 
