@@ -9,6 +9,7 @@ pkgs=(
   libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev libsqlite3-dev openssl
   nginx-light wrk
   libwebkit2gtk-4.1-dev libgtk-3-dev xvfb xdotool x11-utils imagemagick
+  chromium
 )
 # Node.js builds the pages; a machine that already has it keeps its own.
 command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || pkgs+=(nodejs npm)
