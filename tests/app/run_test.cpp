@@ -100,7 +100,8 @@ TEST(Run, headless_on_a_system_chosen_port_logs_its_url_and_ends_cleanly_on_a_si
     platform::HttpClient client;
     auto r = client.fetch({"GET", "http://127.0.0.1:" + port + "/favicon.ico", {}, {}}, 1024);
     ASSERT_TRUE(r.ok()) << r.error().text;
-    EXPECT_EQ(r->status, 204);
+    // Answered locally: the favicon, or the gate's redirect while the classroom is held.
+    EXPECT_TRUE(r->status == 204 || (r->status == 302 && r->headers.get("Location") == "/align/")) << r->status;
     p.signal(sig);
     EXPECT_EQ(p.wait(), 0) << "signal " << sig;
     fs::remove_all(dir);
