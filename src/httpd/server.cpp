@@ -77,6 +77,7 @@ struct Server::Impl {
   std::mutex mu;
   std::unordered_set<std::shared_ptr<tcp::socket>> conns;
   std::atomic<bool> closing{false};
+  size_t maxBody = kMaxRequestBody;
 };
 
 namespace {
@@ -279,11 +280,11 @@ void serveStream(Server::Impl& impl, Stream& stream, tcp::socket& raw) {
     parser.body_limit(boost::none);
     http::read_header(stream, buffer, parser, ec);
     if (ec) break;
-    parser.body_limit(kMaxRequestBody);
+    parser.body_limit(impl.maxBody);
     Request req;
     bool tooLarge = false;
     auto len = parser.content_length();
-    if (len && *len > kMaxRequestBody) {
+    if (len && *len > impl.maxBody) {
       tooLarge = true;
     } else if (!parser.is_done()) {
       http::read(stream, buffer, parser, ec);
@@ -354,6 +355,8 @@ Result<std::unique_ptr<Server>> Server::withTls(std::unique_ptr<Listener> listen
 }
 
 Server::~Server() { (void)close(); }
+
+void Server::setMaxRequestBody(size_t bytes) { impl_->maxBody = bytes; }
 
 Status Server::serve() {
   auto& acceptor = impl_->listener->impl_->acceptor;

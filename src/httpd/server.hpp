@@ -44,6 +44,9 @@ class Server {
   static Result<std::unique_ptr<Server>> withTls(std::unique_ptr<Listener> listener, Handler handler,
                                                  const TlsFiles& tls);
   ~Server();
+  // Raises or lowers the request body cap (default kMaxRequestBody); call
+  // before serve().
+  void setMaxRequestBody(size_t bytes);
   // Blocks until close(); returns the error that ended serving, if any.
   Status serve();
   // Closes the listener and every open connection at once.
