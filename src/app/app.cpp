@@ -33,15 +33,25 @@ std::unique_ptr<App> newApp(std::unique_ptr<upstream::SessionStore> sess, const 
   pc.upstream = a->upstream;
   pc.rewriteOrigins = a->rewriteOrigins;
   pc.cacheDir = a->cacheDir;
-  pc.markDataDue = [self] {
-    std::lock_guard lock(self->statusMu);
-    self->needData = true;
-  };
+  pc.markDataDue = [self] { self->alignStatus.markDataDue(); };
   auto& gc = a->pageCtx;
   gc.catalog = a->catalog.get();
   gc.pages = &a->pages;
   gc.loginValid = [self] { return self->sess->valid(upstream::Clock::now()); };
   gc.origins = a->rewriteOrigins;
+  auto& ae = a->alignEnv;
+  ae.session = a->sess.get();
+  ae.catalog = a->catalog.get();
+  ae.pages = &a->pages;
+  ae.status = &a->alignStatus;
+  ae.holdUI = &a->holdUI;
+  ae.tasks = &a->tasks;
+  ae.cacheDir = a->cacheDir;
+  ae.syncBase = a->syncBase;
+  ae.caFile = a->caFile;
+  ae.rewriteOrigins = a->rewriteOrigins;
+  ae.upstreamClient = a->client.get();
+  ae.alignHTTP = a->alignHTTP.get();
   return a;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "align/env.hpp"
+#include "align/status.hpp"
 #include "cache/catalog.hpp"
 #include "httpd/http.hpp"
 #include "pages/pages.hpp"
@@ -31,9 +33,10 @@ struct App {
   std::vector<std::string> rewriteOrigins;  // configured origin, then the built-in default
   std::string caFile;
 
-  // Guards needData (and later the alignment status).
-  std::mutex statusMu;
-  bool needData = false;
+  // The alignment progress; its mutex also guards the data-due flag.
+  align::AlignStatus alignStatus;
+  // A shared alignment client; absent, so each run makes its own.
+  std::unique_ptr<platform::HttpClient> alignHTTP;
   std::atomic<bool> holdUI{false};
 
   // The loopback port this server answers on; requests naming another Host
@@ -45,6 +48,10 @@ struct App {
   // Built once by newApp; handlers read them without a lock.
   upstream::ProxyContext proxyCtx;
   pages::PageContext pageCtx;
+  align::AlignEnv alignEnv;
+
+  // Declared last so it goes first: background runs still use the fields above.
+  align::Tasks tasks;
 };
 
 std::unique_ptr<App> newApp(std::unique_ptr<upstream::SessionStore> sess, const std::string& cacheDir,

@@ -57,10 +57,7 @@ std::string Workbench::cacheFile(const std::string& key) const {
   return cache::cacheFile((dir / "cache").string(), key);
 }
 
-bool Workbench::needData() {
-  std::lock_guard lock(app->statusMu);
-  return app->needData;
-}
+bool Workbench::needData() { return app->alignStatus.dataDue(); }
 
 std::string freshSessionValue(const std::string& token) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
