@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "align/run.hpp"
 #include "app/app.hpp"
 #include "base/log.hpp"
 #include "base/strings.hpp"
@@ -65,6 +66,7 @@ Status run(const DesktopShell& openDesktop) {
   // Lives until the process ends: connection and alignment threads that are
   // abandoned at shutdown may still hold it.
   App* appPtr = a.release();
+  appPtr->tasks.spawn([appPtr] { align::alignForLaunch(appPtr->alignEnv); });
   httpd::Server server(std::move(*listener), [appPtr](httpd::Request& r, httpd::ResponseWriter& w) {
     appPtr->serveHTTP(r, w);
   });

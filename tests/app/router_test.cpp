@@ -63,8 +63,8 @@ TEST(Admission, state_changing_requests_from_other_sites_are_refused) {
     EXPECT_EQ(r.status, c.want) << c.name;
     if (c.want == 403) {
       EXPECT_FALSE(r.headers.has("Access-Control-Allow-Origin"));
-    } else {
-      ++forwarded;
+    } else if (c.method != "GET") {
+      ++forwarded;  // the saved data answers a later GET from the cache
     }
   }
   EXPECT_EQ(wb.up->requestsTo("/lumora/chuqin/api/data").size(), forwarded);
