@@ -28,13 +28,14 @@
 #endif
 
 namespace corvane::cloud {
-namespace {
 
 constexpr const char* kUsage =
     "usage: corvane-cloud --data DIR [--content DIR] [--listen HOST:PORT] [--demo]\n"
     "                     [--cert FILE --key FILE] [--teacher-name NAME] [--teacher-password-file FILE]\n"
     "                     [--test-installer VERSION | --installer FILE --installer-version VERSION]\n"
     "The teacher password comes from CORVANE_CLOUD_TEACHER_PASSWORD or --teacher-password-file.\n";
+
+namespace {
 
 // Request bodies up to this size are read: an attendance store of 6,000,000
 // characters must fit, in any encoding a browser sends.
@@ -196,6 +197,10 @@ Status run(int argc, char** argv) {
 }  // namespace corvane::cloud
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(corvane::cloud::kUsage, stdout);
+    return 0;
+  }
   // Before any thread starts, so the wait in run() is the one that takes them.
   corvane::platform::blockStopSignals();
   auto s = corvane::cloud::run(argc, argv);
