@@ -47,6 +47,14 @@ WordBank bankFrom(const Stmt& s) {
   return WordBank{s.integer(0), s.text(1), s.text(2), s.integer(3)};
 }
 
+// The bank of the statement's one row, if there is one.
+Result<std::optional<WordBank>> bankWhere(Stmt& st) {
+  auto row = st.step();
+  if (!row) return row.error();
+  if (!*row) return std::optional<WordBank>();
+  return std::optional<WordBank>(bankFrom(st));
+}
+
 }  // namespace
 
 Result<std::unique_ptr<Store>> Store::open(const std::string& path) {
@@ -147,23 +155,15 @@ bool Store::hasWordBanks() {
   return banks && !banks->empty();
 }
 
-Result<std::optional<WordBank>> Store::bankWhere(const char* sql, int64_t id, const std::string& text) {
-  auto st = db_->prepare(sql);
-  if (!st) return st.error();
-  if (text.empty()) st->bind(1, id);
-  else st->bind(1, text);
-  auto row = st->step();
-  if (!row) return row.error();
-  if (!*row) return std::optional<WordBank>();
-  return std::optional<WordBank>(bankFrom(*st));
-}
-
 Result<BankSave> Store::saveWordBank(std::optional<int64_t> id, int64_t revision, const std::string& name,
                                      const std::string& wordsJson) {
   std::lock_guard lock(mu_);
   Transaction tx(*db_);
   if (!tx.begun()) return tx.begun().error();
-  auto sameName = bankWhere("SELECT id, name, words, revision FROM word_banks WHERE name_key = ?1", 0, nameKey(name));
+  auto byName = db_->prepare("SELECT id, name, words, revision FROM word_banks WHERE name_key = ?1");
+  if (!byName) return byName.error();
+  byName->bind(1, nameKey(name));
+  auto sameName = bankWhere(*byName);
   if (!sameName) return sameName.error();
 
   if (!id) {
@@ -176,7 +176,10 @@ Result<BankSave> Store::saveWordBank(std::optional<int64_t> id, int64_t revision
     return BankSave{BankSave::Outcome::saved, saved};
   }
 
-  auto current = bankWhere("SELECT id, name, words, revision FROM word_banks WHERE id = ?1", *id, "");
+  auto byId = db_->prepare("SELECT id, name, words, revision FROM word_banks WHERE id = ?1");
+  if (!byId) return byId.error();
+  byId->bind(1, *id);
+  auto current = bankWhere(*byId);
   if (!current) return current.error();
   if (!*current) return BankSave{BankSave::Outcome::notFound, {}};
   if ((*current)->revision != revision) return BankSave{BankSave::Outcome::staleRevision, **current};

@@ -95,7 +95,6 @@ class Store {
   explicit Store(std::unique_ptr<Db> db) : db_(std::move(db)) {}
   Result<std::optional<std::string>> settingLocked(const std::string& key);
   Status setSettingLocked(const std::string& key, const std::string& value);
-  Result<std::optional<WordBank>> bankWhere(const char* sql, int64_t id, const std::string& text);
 
   std::mutex mu_;
   std::unique_ptr<Db> db_;
