@@ -2,7 +2,10 @@
 // and conflicts, the size limit, and the pre-class word banks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <boost/json.hpp>
+#include <thread>
 
 #include "cloud/password.hpp"
 #include "harness.hpp"
@@ -109,6 +112,23 @@ TEST(AttendanceData, writes_advance_the_revision_and_a_stale_one_gets_409_with_t
 
   // A revision from the future is just as stale.
   EXPECT_EQ(c.postJson("/lumora/chuqin/api/data", save(one, 7), auth).status, 409);
+}
+
+TEST(AttendanceData, of_several_devices_saving_from_one_revision_at_once_exactly_one_wins) {
+  TestCloud c;
+  Headers auth = c.attendanceAuth();
+  constexpr int kDevices = 8;
+  std::vector<int> status(kDevices);
+  std::vector<std::thread> devices;
+  for (int i = 0; i < kDevices; ++i)
+    devices.emplace_back([&, i] {
+      json::object data{{"device", i}};
+      status[i] = c.postJson("/lumora/chuqin/api/data", save(data, 0), auth).status;
+    });
+  for (auto& t : devices) t.join();
+  EXPECT_EQ(std::count(status.begin(), status.end(), 200), 1);
+  EXPECT_EQ(std::count(status.begin(), status.end(), 409), kDevices - 1);
+  EXPECT_EQ(parse(c.get("/lumora/chuqin/api/data", auth))["revision"].as_int64(), 1);
 }
 
 TEST(AttendanceData, the_teachers_site_login_reads_but_does_not_write) {
