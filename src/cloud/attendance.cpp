@@ -203,8 +203,7 @@ void preclass(Cloud& c, httpd::Request& req, httpd::ResponseWriter& w) {
     auto st = c.store.preclass();
     if (!st) return sendError(w, 500, texts::kServiceError);
     auto answer = preclassJson(*st);
-    if (created)
-      answer["selected"] = json::object{{"id", std::to_string(created->first)}, {"name", created->second}};
+    if (created) answer["selected"] = json::object{{"id", std::to_string(created->first)}, {"name", created->second}};
     return sendJson(w, 200, answer);
   }
   auto st = c.store.preclass();

@@ -31,8 +31,8 @@ Result<std::string> resolveInside(const fs::path& root, std::string_view rel) {
 bool safeAssetName(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-              c == '-';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
     if (!ok) return false;
   }
   return !contains(name, "..");
@@ -52,8 +52,7 @@ std::string contentTypeOf(std::string_view path) {
   if (ends(".css")) return "text/css; charset=utf-8";
   if (ends(".js") || ends(".mjs")) return "text/javascript; charset=utf-8";
   if (ends(".json")) return "application/json; charset=utf-8";
-  if (ends(".html") || ends("/") || lower.rfind('.') == std::string::npos ||
-      lower.rfind('.') < lower.rfind('/'))
+  if (ends(".html") || ends("/") || lower.rfind('.') == std::string::npos || lower.rfind('.') < lower.rfind('/'))
     return "text/html; charset=utf-8";
   return "application/octet-stream";
 }

@@ -20,20 +20,49 @@ std::string pairsJson(const Pairs& pairs) {
 
 const std::vector<std::pair<const char*, Pairs>> kBanks = {
     {"三年级上 Unit 1 水果",
-     {{"apple", "苹果"}, {"banana", "香蕉"}, {"orange", "橙子"}, {"pear", "梨"}, {"grape", "葡萄"},
-      {"peach", "桃子"}, {"watermelon", "西瓜"}, {"strawberry", "草莓"}, {"lemon", "柠檬"}, {"mango", "芒果"}}},
+     {{"apple", "苹果"},
+      {"banana", "香蕉"},
+      {"orange", "橙子"},
+      {"pear", "梨"},
+      {"grape", "葡萄"},
+      {"peach", "桃子"},
+      {"watermelon", "西瓜"},
+      {"strawberry", "草莓"},
+      {"lemon", "柠檬"},
+      {"mango", "芒果"}}},
     {"Animals 动物",
-     {{"cat", "猫"}, {"dog", "狗"}, {"bird", "鸟"}, {"fish", "鱼"}, {"rabbit", "兔子"}, {"tiger", "老虎"},
-      {"panda", "熊猫"}, {"monkey", "猴子"}, {"elephant", "大象"}, {"lion", "狮子"}, {"duck", "鸭子"},
+     {{"cat", "猫"},
+      {"dog", "狗"},
+      {"bird", "鸟"},
+      {"fish", "鱼"},
+      {"rabbit", "兔子"},
+      {"tiger", "老虎"},
+      {"panda", "熊猫"},
+      {"monkey", "猴子"},
+      {"elephant", "大象"},
+      {"lion", "狮子"},
+      {"duck", "鸭子"},
       {"horse", "马"}}},
     {"Colours 颜色",
-     {{"red", "红色"}, {"blue", "蓝色"}, {"green", "绿色"}, {"yellow", "黄色"}, {"purple", "紫色"},
-      {"orange", "橙色"}, {"pink", "粉色"}, {"black", "黑色"}, {"white", "白色"}, {"brown", "棕色"}}},
+     {{"red", "红色"},
+      {"blue", "蓝色"},
+      {"green", "绿色"},
+      {"yellow", "黄色"},
+      {"purple", "紫色"},
+      {"orange", "橙色"},
+      {"pink", "粉色"},
+      {"black", "黑色"},
+      {"white", "白色"},
+      {"brown", "棕色"}}},
 };
 
 const std::vector<std::pair<const char*, Pairs>> kPreclass = {
     {"今日单词 Day 1",
-     {{"morning", "早上"}, {"teacher", "老师"}, {"classroom", "教室"}, {"friend", "朋友"}, {"happy", "开心的"},
+     {{"morning", "早上"},
+      {"teacher", "老师"},
+      {"classroom", "教室"},
+      {"friend", "朋友"},
+      {"happy", "开心的"},
       {"book", "书"}}},
     {"Weather 天气",
      {{"sunny", "晴朗的"}, {"rainy", "下雨的"}, {"windy", "有风的"}, {"cloudy", "多云的"}, {"snowy", "下雪的"}}},
@@ -53,7 +82,8 @@ std::string demoAttendance(int64_t nowMs) {
   std::string classId = demoId(1);
   json::array students;
   for (int i = 0; i < 8; ++i)
-    students.push_back(json::object{{"id", demoId(100 + i)}, {"name", kStudents[i]}, {"avatar", i}, {"archived", false}});
+    students.push_back(
+        json::object{{"id", demoId(100 + i)}, {"name", kStudents[i]}, {"avatar", i}, {"archived", false}});
   data["classes"] = json::array{json::object{
       {"id", classId}, {"teacher", "王老师"}, {"name", "三年级一班 Starlight"}, {"students", std::move(students)}}};
   // Six lessons before today; the first students came to every one, so the

@@ -11,8 +11,10 @@ namespace {
 std::string shellQuote(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out.push_back(c);
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out.push_back(c);
   }
   return out + "'";
 }
@@ -39,11 +41,17 @@ Result<Installer> makeTestInstaller(const std::string& version, const std::strin
   if (!plainVersion(version)) return Error{"installer version must be dotted numbers: " + version};
   std::string script =
       "#!/bin/sh\n"
-      "# Corvane test installer " + version + ", published by corvane-cloud. It installs\n"
+      "# Corvane test installer " +
+      version +
+      ", published by corvane-cloud. It installs\n"
       "# nothing: each run appends one line to the record file below.\n"
-      "record=" + shellQuote(recordFile) + "\n"
+      "record=" +
+      shellQuote(recordFile) +
+      "\n"
       "{\n"
-      "  printf '%s version " + version + " ran %s' \"$(date -u +%Y-%m-%dT%H:%M:%SZ)\" \"$0\"\n"
+      "  printf '%s version " +
+      version +
+      " ran %s' \"$(date -u +%Y-%m-%dT%H:%M:%SZ)\" \"$0\"\n"
       "  for a in \"$@\"; do printf ' [%s]' \"$a\"; done\n"
       "  printf '\\n'\n"
       "} >> \"$record\"\n";

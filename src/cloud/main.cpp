@@ -52,8 +52,15 @@ struct Flags {
 };
 
 Result<Flags> parseFlags(int argc, char** argv) {
-  static const char* const withValue[] = {"--data", "--content", "--listen", "--cert", "--key", "--teacher-name",
-                                          "--teacher-password-file", "--test-installer", "--installer",
+  static const char* const withValue[] = {"--data",
+                                          "--content",
+                                          "--listen",
+                                          "--cert",
+                                          "--key",
+                                          "--teacher-name",
+                                          "--teacher-password-file",
+                                          "--test-installer",
+                                          "--installer",
                                           "--installer-version"};
   Flags f;
   for (int i = 1; i < argc; ++i) {
@@ -125,8 +132,7 @@ Status run(int argc, char** argv) {
   } else {
     auto stored = (*store)->setting(kTeacherPasswordKey);
     if (!stored) return stored.error();
-    if (!*stored)
-      return Error{"no teacher password: set CORVANE_CLOUD_TEACHER_PASSWORD or --teacher-password-file"};
+    if (!*stored) return Error{"no teacher password: set CORVANE_CLOUD_TEACHER_PASSWORD or --teacher-password-file"};
   }
   if (auto s = (*store)->dropExpiredSessions(systemNowMs()); !s) return s;
 

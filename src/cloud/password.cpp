@@ -41,8 +41,8 @@ bool unhex(std::string_view s, std::vector<unsigned char>& out) {
   return true;
 }
 
-bool derive(std::string_view password, const unsigned char* salt, size_t saltLen, int iterations,
-            unsigned char* out, size_t outLen) {
+bool derive(std::string_view password, const unsigned char* salt, size_t saltLen, int iterations, unsigned char* out,
+            size_t outLen) {
   return PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, int(saltLen), iterations, EVP_sha256(),
                            int(outLen), out) == 1;
 }

@@ -25,8 +25,8 @@ void login(Cloud& c, httpd::Request& req, httpd::ResponseWriter& w) {
   int64_t expires = c.nowMs() + c.options.siteSessionMs;
   auto token = c.store.startSession(SessionKind::site, expires);
   if (!token) return httpd::plainError(w, 500, texts::kServiceError);
-  w.header().add("Set-Cookie",
-                 std::string(kSessionCookie) + "=" + std::to_string(expires) + "." + *token + std::string(kCookieAttributes));
+  w.header().add("Set-Cookie", std::string(kSessionCookie) + "=" + std::to_string(expires) + "." + *token +
+                                   std::string(kCookieAttributes));
   httpd::redirect(w, req, safeNext(next) ? next : "/lumora/");
 }
 
@@ -39,7 +39,8 @@ void logout(Cloud& c, httpd::Request& req, httpd::ResponseWriter& w) {
       if (eq == std::string_view::npos || item.substr(0, eq) != kSessionCookie) continue;
       auto value = item.substr(eq + 1);
       auto dot = value.find('.');
-      if (dot != std::string_view::npos) (void)c.store.endSession(SessionKind::site, std::string(value.substr(dot + 1)));
+      if (dot != std::string_view::npos)
+        (void)c.store.endSession(SessionKind::site, std::string(value.substr(dot + 1)));
     }
   }
   w.header().add("Set-Cookie", std::string(kSessionCookie) + "=; Max-Age=0" + std::string(kCookieAttributes));
@@ -50,10 +51,10 @@ void me(Cloud& c, httpd::Request& req, httpd::ResponseWriter& w) {
   if (req.method != "GET" && req.method != "HEAD") return w.send(405, "");
   auto expiry = c.siteLogin(req);
   if (!expiry) return sendError(w, 401, texts::kNotLoggedIn);
-  sendJson(w, 200,
-           json::object{{"loggedIn", true},
-                        {"teacher", json::object{{"name", c.options.teacherName}}},
-                        {"expiresUnixMs", *expiry}});
+  sendJson(
+      w, 200,
+      json::object{
+          {"loggedIn", true}, {"teacher", json::object{{"name", c.options.teacherName}}}, {"expiresUnixMs", *expiry}});
 }
 
 }  // namespace

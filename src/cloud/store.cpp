@@ -43,9 +43,7 @@ const char* kindName(SessionKind k) { return k == SessionKind::site ? "site" : "
 
 std::string nameKey(const std::string& name) { return asciiLower(name); }
 
-WordBank bankFrom(const Stmt& s) {
-  return WordBank{s.integer(0), s.text(1), s.text(2), s.integer(3)};
-}
+WordBank bankFrom(const Stmt& s) { return WordBank{s.integer(0), s.text(1), s.text(2), s.integer(3)}; }
 
 // The bank of the statement's one row, if there is one.
 Result<std::optional<WordBank>> bankWhere(Stmt& st) {

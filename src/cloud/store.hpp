@@ -80,8 +80,7 @@ class Store {
 
   Result<AttendanceDoc> attendance(const std::string& defaultData);
   // Stores data as revision basedOn+1 when basedOn is the current revision.
-  Result<AttendanceWrite> writeAttendance(int64_t basedOn, const std::string& dataJson,
-                                          const std::string& defaultData);
+  Result<AttendanceWrite> writeAttendance(int64_t basedOn, const std::string& dataJson, const std::string& defaultData);
 
   Result<PreclassState> preclass();
   // The new bank becomes the selected one.

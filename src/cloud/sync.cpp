@@ -42,8 +42,7 @@ void serveSync(Cloud& c, httpd::Request& req, httpd::ResponseWriter& w) {
     std::string path;
     const PublishedFile* f = lookup(c, req, w, path);
     if (!f) return;
-    return sendJson(w, 200,
-                    json::object{{"path", path}, {"sha256", f->sha256}, {"bytes", int64_t(f->bytes.size())}});
+    return sendJson(w, 200, json::object{{"path", path}, {"sha256", f->sha256}, {"bytes", int64_t(f->bytes.size())}});
   }
   if (p == "/lumora/desktop/content") {
     std::string path;

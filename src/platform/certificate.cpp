@@ -19,7 +19,9 @@ namespace {
 template <auto Free>
 struct Deleter {
   template <typename T>
-  void operator()(T* p) const { Free(p); }
+  void operator()(T* p) const {
+    Free(p);
+  }
 };
 using PKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
@@ -78,8 +80,7 @@ Result<CertificateFiles> makeSelfSignedCertificate(const std::string& dir, std::
   X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), long(validFor.count()));
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                             0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
   X509_set_issuer_name(cert.get(), name);
   X509_set_pubkey(cert.get(), key.get());
   if (!addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
@@ -90,8 +91,8 @@ Result<CertificateFiles> makeSelfSignedCertificate(const std::string& dir, std::
 
   auto certPem = toPem([&](BIO* b) { return PEM_write_bio_X509(b, cert.get()) == 1; });
   if (!certPem) return certPem.error();
-  auto keyPem = toPem(
-      [&](BIO* b) { return PEM_write_bio_PrivateKey(b, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1; });
+  auto keyPem =
+      toPem([&](BIO* b) { return PEM_write_bio_PrivateKey(b, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1; });
   if (!keyPem) return keyPem.error();
 
   CertificateFiles out{dir + "/cert.pem", dir + "/key.pem"};

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <boost/json.hpp>
 #include <thread>
 
@@ -147,8 +146,8 @@ TEST(AttendanceData, the_teachers_site_login_reads_but_does_not_write) {
 TEST(AttendanceData, bad_bodies_are_refused) {
   TestCloud c;
   Headers auth = c.attendanceAuth();
-  for (std::string body : {R"({"revision":0})", R"({"data":[],"revision":0})", R"({"data":{}})",
-                           R"({"data":{},"revision":"x"})", "[]"}) {
+  for (std::string body :
+       {R"({"revision":0})", R"({"data":[],"revision":0})", R"({"data":{}})", R"({"data":{},"revision":"x"})", "[]"}) {
     EXPECT_EQ(c.postJson("/lumora/chuqin/api/data", body, auth).status, 400) << body;
   }
   EXPECT_EQ(parse(c.get("/lumora/chuqin/api/data", auth))["revision"].as_int64(), 0);

@@ -77,8 +77,8 @@ TEST(SiteLogin, me_answers_401_without_a_valid_session) {
   TestCloud c;
   auto item = c.loginCookie();
   std::string forged = item.substr(0, item.size() - 4) + "0000";
-  for (const std::string& cookie : {std::string(), forged, std::string("lumora_session=99999999999999.abc"),
-                                    std::string("lumora_session=")}) {
+  for (const std::string& cookie :
+       {std::string(), forged, std::string("lumora_session=99999999999999.abc"), std::string("lumora_session=")}) {
     auto r = c.get("/lumora/api/me", cookie.empty() ? Headers{} : withCookie(cookie));
     EXPECT_EQ(r.status, 401) << cookie;
   }

@@ -28,8 +28,8 @@ TEST(Password, hashes_are_salted_and_verify_only_their_password) {
   for (std::string wrong : {"", "2469", "24680", " 2468"}) EXPECT_FALSE(verifyPassword(wrong, *a)) << wrong;
   std::string tampered = *a;
   tampered.back() = tampered.back() == '0' ? '1' : '0';
-  for (std::string stored : {tampered, std::string(), std::string("2468"), std::string("pbkdf2-sha256$0$00$00"),
-                             std::string("md5$1$00$00")})
+  for (std::string stored :
+       {tampered, std::string(), std::string("2468"), std::string("pbkdf2-sha256$0$00$00"), std::string("md5$1$00$00")})
     EXPECT_FALSE(verifyPassword("2468", stored)) << stored;
 }
 

@@ -31,8 +31,8 @@ TEST(Sync, manifest_digests_and_sizes_equal_the_stat_and_content_answers) {
 
   std::vector<std::string> paths;
   for (const auto& f : *m->pages) paths.push_back(f.path);
-  std::vector<std::string> want = {"/", "/index.html", "/?v=3d", "/lumora/", "/lumora", "/lumora/danci/",
-                                   "/lumora/danci"};
+  std::vector<std::string> want = {"/",       "/index.html",    "/?v=3d",       "/lumora/",
+                                   "/lumora", "/lumora/danci/", "/lumora/danci"};
   EXPECT_EQ(paths, want);  // the page whose file is missing is not listed
   ASSERT_EQ(m->assets->size(), 2u);
   EXPECT_EQ((*m->assets)[0].path, "/assets/neon3d-figures.png");

@@ -80,7 +80,8 @@ TEST_F(Banks, names_are_unique_without_regard_to_case) {
 TEST_F(Banks, lists_are_checked_as_the_hub_checks_them) {
   std::string longSide(151, 'a');
   std::string tooMany = "[";
-  for (int i = 0; i < 3001; ++i) tooMany += (i ? "," : "") + std::string(R"([")") + "w" + std::to_string(i) + R"(","词"])";
+  for (int i = 0; i < 3001; ++i)
+    tooMany += (i ? "," : "") + std::string(R"([")") + "w" + std::to_string(i) + R"(","词"])";
   tooMany += "]";
   struct Case {
     std::string body;
