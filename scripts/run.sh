@@ -16,7 +16,7 @@ cmake --build build
 run="$PWD/build/run"
 if [ "${1:-}" = "--fresh" ]; then rm -rf "$run"; fi
 mkdir -p "$run"
-export CORVANE_CLOUD_TEACHER_PASSWORD="${CORVANE_CLOUD_TEACHER_PASSWORD:-2468}"
+password="${CORVANE_CLOUD_TEACHER_PASSWORD:-2468}"
 
 cloud_pid=
 workbench_pid=
@@ -30,7 +30,7 @@ stop() {
 trap stop EXIT
 trap 'exit 130' INT TERM
 
-./build/corvane-cloud --data "$run/cloud" --listen "${CORVANE_CLOUD_LISTEN:-127.0.0.1:47443}" --demo \
+CORVANE_CLOUD_TEACHER_PASSWORD="$password" ./build/corvane-cloud --data "$run/cloud" --listen "${CORVANE_CLOUD_LISTEN:-127.0.0.1:47443}" --demo \
   >"$run/cloud.log" 2>&1 &
 cloud_pid=$!
 
@@ -52,7 +52,8 @@ export LUMORA_UPSTREAM="$origin"
 export LUMORA_CA_FILE="$ca"
 export LUMORA_CONFIG_DIR="${LUMORA_CONFIG_DIR:-$run/workbench}"
 if [ -z "${DISPLAY:-}" ]; then export LUMORA_NO_UI=1; fi
-./build/corvane &
+# The password is the stand-in's setting only.
+env -u CORVANE_CLOUD_TEACHER_PASSWORD ./build/corvane &
 workbench_pid=$!
 
 address="http://${LUMORA_LISTEN:-127.0.0.1:47231}/align/"
@@ -60,7 +61,7 @@ cat <<EOF
 
 Corvane runs against the classroom cloud stand-in at $origin
   open:             $address$([ -n "${LUMORA_NO_UI:-}" ] && echo "   (no display: open it in a browser)")
-  teacher password: $CORVANE_CLOUD_TEACHER_PASSWORD
+  teacher password: $password
   attendance app:   set up its own teacher password on first use
   logs:             $run/cloud.log, $LUMORA_CONFIG_DIR/运行日志.txt
 Ctrl+C ends both.
