@@ -67,8 +67,7 @@ bool sleepRetry(const Context& ctx) { return ctx.sleep(kRetryPause); }
 
 Result<platform::HttpResponse> doGET(const Context& ctx, platform::HttpClient& client, const std::string& url,
                                      std::string_view session, size_t cap, const BodyWanted& wanted) {
-  if (auto u = boost::urls::parse_absolute_uri(url); !u)
-    return Error{"parse \"" + url + "\": " + u.error().message()};
+  if (auto u = boost::urls::parse_absolute_uri(url); !u) return Error{"parse \"" + url + "\": " + u.error().message()};
   platform::HttpRequest req;
   req.url = url;
   req.headers.set("User-Agent", corvane::texts::kUserAgent);

@@ -26,8 +26,10 @@ void Tasks::wait() {
 }
 
 void AlignEnv::logLine(std::string_view line) const {
-  if (log) log(line);
-  else log::line(line);
+  if (log)
+    log(line);
+  else
+    log::line(line);
 }
 
 }  // namespace corvane::align

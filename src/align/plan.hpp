@@ -36,7 +36,8 @@ SplitJobs splitRequired(const std::vector<AlignJob>& jobs);
 
 // Jobs for the images the pages mention that the planned set (paths and
 // resource keys) does not hold yet; the set grows with each new job.
-std::vector<AlignJob> extraAssetJobs(const std::vector<std::string>& bodies, std::set<std::string, std::less<>>& planned);
+std::vector<AlignJob> extraAssetJobs(const std::vector<std::string>& bodies,
+                                     std::set<std::string, std::less<>>& planned);
 
 bool isRequiredJob(std::string_view path);
 int jobRank(std::string_view path);

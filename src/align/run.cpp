@@ -206,8 +206,10 @@ void alignForLaunch(const AlignEnv& env) {
   (void)saveManifest(env, *manifest);
   bool ready = requiredReady(env);
   std::string_view message;
-  if (!ready) message = texts::kMsgLaunchNotReady;
-  else if (failures > 0) message = texts::kMsgLaunchSomeFailed;
+  if (!ready)
+    message = texts::kMsgLaunchNotReady;
+  else if (failures > 0)
+    message = texts::kMsgLaunchSomeFailed;
   HostRef host;
   if (manifest->host) host = HostRef(manifest, &*manifest->host);
   status.finish(false, failures > 0, ready, message, std::move(host));
@@ -223,8 +225,10 @@ void alignDataOnly(const AlignEnv& env) {
   auto pool = runAlignPool(env, ctx, *c.client, dataJobs());
   bool ready = requiredReady(env);
   std::string_view message;
-  if (pool.failures > 0) message = texts::kMsgDataSomeFailed;
-  else if (!ready) message = texts::kMsgDataNotReady;
+  if (pool.failures > 0)
+    message = texts::kMsgDataSomeFailed;
+  else if (!ready)
+    message = texts::kMsgDataNotReady;
   status.finish(false, pool.failures > 0, ready, message, nullptr);
   ctx.cancel();
 }

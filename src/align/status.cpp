@@ -57,8 +57,10 @@ void AlignStatus::finish(bool offline, bool partial, bool ready, std::string_vie
     v.label = texts::kLabelPartial;
   } else {
     v.label = texts::kLabelAligned;
-    if (v.total != 0) v.done = v.total;
-    else v.done = v.total = 1;
+    if (v.total != 0)
+      v.done = v.total;
+    else
+      v.done = v.total = 1;
   }
   host_ = std::move(host);
   v.hostNewer = newer;
@@ -103,11 +105,19 @@ std::string jsonEscape(std::string_view s) {
   out.reserve(s.size() + 8);
   for (char c : s) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        break;
+      default:
+        out += c;
     }
   }
   return out;

@@ -87,8 +87,7 @@ Result<std::string> syncDirect(const AlignEnv& env, const Context& ctx, platform
   BodyWanted wanted = [&](const platform::ResponseHead& h) {
     return h.status == 200 && !lengthShortcut(h, local, path);
   };
-  auto resp = doGET(ctx, client, trimBase(env.syncBase) + std::string(path), env.sessionValue(), kDirectCap,
-                    wanted);
+  auto resp = doGET(ctx, client, trimBase(env.syncBase) + std::string(path), env.sessionValue(), kDirectCap, wanted);
   if (!resp) return resp.error();
   if (resp->status == 200) {
     platform::ResponseHead head{resp->status, resp->headers};

@@ -1,8 +1,9 @@
+#include "align/client.hpp"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "align/client.hpp"
 #include "align/context.hpp"
 #include "base/strings.hpp"
 #include "support/fake_upstream.hpp"
@@ -75,18 +76,19 @@ TEST_F(SyncClient, a_send_without_answer_is_retried_unless_the_context_ends_in_t
 
   up->clearRequests();
   Context cut = ctx.withTimeout(10s);
+  SteadyClock::time_point cancelledAt;
   std::thread canceller([&] {
     ASSERT_TRUE(up->waitForRequests(1));
     std::this_thread::sleep_for(30ms);
+    cancelledAt = SteadyClock::now();
     cut.cancel();
   });
-  auto t0 = SteadyClock::now();
   auto one = fetchManifest(cut, *client, up->origin());
-  auto took = SteadyClock::now() - t0;
+  auto returnedAt = SteadyClock::now();
   canceller.join();
   ASSERT_FALSE(one.ok());
   EXPECT_NE(one.error().text, "context canceled") << "the send error comes back, not the context's";
-  EXPECT_LT(took, 180ms);
+  EXPECT_LT(returnedAt - cancelledAt, 100ms) << "the pause ends with the context";
   std::this_thread::sleep_for(250ms);
   EXPECT_EQ(up->requestCount(), 1u);
 }
@@ -105,7 +107,8 @@ TEST_F(SyncClient, an_ended_context_sends_nothing) {
 }
 
 TEST_F(SyncClient, the_client_time_out_counts_as_no_answer) {
-  auto quick = newAlignClient(up->caFile(), 150ms);
+  // Long enough for a handshake under a race detector.
+  auto quick = newAlignClient(up->caFile(), 800ms);
   up->on("/lumora/desktop/stat", Answer::stall());
   auto st = fetchStat(ctx, *quick, up->origin(), "/x");
   ASSERT_FALSE(st.ok());
@@ -124,8 +127,7 @@ TEST(SyncURLs, the_base_loses_its_trailing_slashes_and_the_path_is_form_escaped)
   EXPECT_EQ(manifestURL("https://h///"), "https://h/lumora/desktop/manifest");
   EXPECT_EQ(statURL("https://h/", "/api/categories"), "https://h/lumora/desktop/stat?path=%2Fapi%2Fcategories");
   EXPECT_EQ(contentURL("https://h", "/a b"), "https://h/lumora/desktop/content?path=%2Fa+b");
-  EXPECT_EQ(statURL("https://h", "/?v=3d&x=é+%"),
-            "https://h/lumora/desktop/stat?path=%2F%3Fv%3D3d%26x%3D%C3%A9%2B%25");
+  EXPECT_EQ(statURL("https://h", "/?v=3d&x=é+%"), "https://h/lumora/desktop/stat?path=%2F%3Fv%3D3d%26x%3D%C3%A9%2B%25");
 }
 
 TEST_F(SyncClient, requests_carry_the_fixed_headers_and_the_cookie_only_when_given) {
@@ -231,9 +233,8 @@ TEST(Versions, newer_than_the_running_host) {
     const char* announced;
     bool newer;
   } cases[] = {
-      {"1.4.1", true},  {"1.10", true},       {"v1.5.0", true}, {"1.4.0.1", true}, {"2", true},
-      {"1.4", false},   {"1.4.0-beta", false}, {"1.3.9", false}, {"V1.5", false},   {"", false},
-      {" v1.5", false}, {"1.4.0 ", false},
+      {"1.4.1", true},       {"1.10", true},   {"v1.5.0", true}, {"1.4.0.1", true}, {"2", true},      {"1.4", false},
+      {"1.4.0-beta", false}, {"1.3.9", false}, {"V1.5", false},  {"", false},       {" v1.5", false}, {"1.4.0 ", false},
   };
   for (const auto& c : cases) EXPECT_EQ(versionLess("1.4.0", c.announced), c.newer) << "'" << c.announced << "'";
 }

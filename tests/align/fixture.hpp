@@ -2,7 +2,6 @@
 // The workbench in front of a fake upstream that also runs the sync service,
 // with small content fixtures and a listener on the alignment's log line.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <mutex>
@@ -36,7 +35,7 @@ inline const std::string kPreclass = R"({"words":["cat"]})";
 
 // Changes whenever a file is replaced: writes go through a rename.
 inline std::pair<ino_t, int64_t> fileIdentity(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {0, 0};
   return {st.st_ino, int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }

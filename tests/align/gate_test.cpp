@@ -1,9 +1,10 @@
+#include "align/gate.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "align/gate.hpp"
 #include "align/run.hpp"
 #include "base/strings.hpp"
 #include "fixture.hpp"
@@ -78,8 +79,10 @@ TEST(LaunchGate, a_data_run_is_due_only_for_the_home_page_after_a_login_and_a_fi
     s.start("x");
     if (c.finished) finishReady(s);
     if (c.due) s.markDataDue();
-    if (c.login) t.login();
-    else t.app->sess->clear();
+    if (c.login)
+      t.login();
+    else
+      t.app->sess->clear();
     t.app->holdUI = c.hold;
     EXPECT_EQ(align::shouldAlignData(t.env(), c.path), c.want) << c.name;
   }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "align/plan.hpp"
+
+#include <gtest/gtest.h>
 
 namespace corvane::align {
 namespace {
@@ -115,9 +115,9 @@ TEST(Planning, a_fixed_path_the_manifest_lists_keeps_the_manifest_mode) {
 }
 
 TEST(Planning, without_a_manifest_only_the_fixed_jobs_remain) {
-  EXPECT_EQ(pathsOf(planAlignJobs(nullptr, false)),
-            (std::vector<std::string>{"/assets/neon3d-landscape.png", "/assets/neon3d-figures.png", "/",
-                                      "/api/categories"}));
+  EXPECT_EQ(
+      pathsOf(planAlignJobs(nullptr, false)),
+      (std::vector<std::string>{"/assets/neon3d-landscape.png", "/assets/neon3d-figures.png", "/", "/api/categories"}));
 }
 
 TEST(Planning, required_jobs_and_ranks) {

@@ -1,6 +1,7 @@
+#include "align/serve.hpp"
+
 #include <gtest/gtest.h>
 
-#include "align/serve.hpp"
 #include "base/strings.hpp"
 #include "fixture.hpp"
 
@@ -42,8 +43,8 @@ TEST(CacheFirst, other_methods_other_interfaces_and_html_copies_go_to_the_proxy)
   t.store("/api/categories", kCategories);
   t.store("/lumora/chuqin/api/data", htmlPage("login"));
   t.store("/lumora/api/me", R"({"me":1})");
-  for (auto [method, path] : {std::pair{"POST", "/api/categories"}, {"GET", "/lumora/chuqin/api/data"},
-                              {"GET", "/lumora/api/me"}}) {
+  for (auto [method, path] :
+       {std::pair{"POST", "/api/categories"}, {"GET", "/lumora/chuqin/api/data"}, {"GET", "/lumora/api/me"}}) {
     t.up->clearRequests();
     auto r = t.request(method, path, {}, method == std::string("POST") ? "{}" : "");
     EXPECT_EQ(r.body, R"({"from":"upstream"})") << method << " " << path;

@@ -1,9 +1,9 @@
+#include "align/status.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
-
-#include "align/status.hpp"
 
 namespace corvane::align {
 namespace {
@@ -40,20 +40,62 @@ TEST(AlignStatus, finish_follows_its_decision_table) {
     std::string message;
     AlignView want;
   } cases[] = {
-      {"offline, ready", 10, 4, true, false, true, "m",
+      {"offline, ready",
+       10,
+       4,
+       true,
+       false,
+       true,
+       "m",
        {"offline", 1, 1, "这次没能连上云端", "m", true, true, false, true, false}},
-      {"offline, not ready", 10, 4, true, false, false, "m",
+      {"offline, not ready",
+       10,
+       4,
+       true,
+       false,
+       false,
+       "m",
        {"offline", 1, 1, "这次没能连上云端", "m", true, true, true, false, false}},
-      {"online, not ready, no message", 10, 4, false, false, false, "",
+      {"online, not ready, no message",
+       10,
+       4,
+       false,
+       false,
+       false,
+       "",
        {"ready", 4, 10, "云端对齐没有完成", "vivu的画面还没有保存到本机，先不要进入课堂。", false, true, true, false,
         false}},
-      {"online, not ready, message", 10, 4, false, true, false, "m",
+      {"online, not ready, message",
+       10,
+       4,
+       false,
+       true,
+       false,
+       "m",
        {"ready", 4, 10, "云端对齐没有完成", "m", false, true, true, false, false}},
-      {"online, ready, partial", 10, 9, false, true, true, "m",
+      {"online, ready, partial",
+       10,
+       9,
+       false,
+       true,
+       true,
+       "m",
        {"ready", 9, 10, "还有几项没有对齐", "m", false, true, true, true, false}},
-      {"online, ready, whole", 10, 4, false, false, true, "",
+      {"online, ready, whole",
+       10,
+       4,
+       false,
+       false,
+       true,
+       "",
        {"ready", 10, 10, "课堂内容已经对齐", "", false, true, false, true, false}},
-      {"online, ready, whole, no jobs", 0, 0, false, false, true, "",
+      {"online, ready, whole, no jobs",
+       0,
+       0,
+       false,
+       false,
+       true,
+       "",
        {"ready", 1, 1, "课堂内容已经对齐", "", false, true, false, true, false}},
   };
   for (const auto& c : cases) {

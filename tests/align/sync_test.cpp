@@ -1,8 +1,9 @@
+#include "align/sync.hpp"
+
 #include <gtest/gtest.h>
 
 #include "align/client.hpp"
 #include "align/run.hpp"
-#include "align/sync.hpp"
 #include "base/strings.hpp"
 #include "cache/catalog.hpp"
 #include "fixture.hpp"
