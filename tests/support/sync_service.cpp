@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "base/strings.hpp"
@@ -19,6 +20,16 @@ struct SyncService::State {
   std::vector<std::string> pages, assets;  // listing order
   std::optional<std::string> host;
   std::map<std::string, std::string> statDigests;
+  std::chrono::milliseconds delay{0};
+
+  void wait() const {
+    std::chrono::milliseconds d;
+    {
+      std::lock_guard lock(mu);
+      d = delay;
+    }
+    if (d.count() > 0) std::this_thread::sleep_for(d);
+  }
 
   std::optional<File> find(const std::string& path) const {
     std::lock_guard lock(mu);
@@ -80,16 +91,19 @@ void SyncService::install() {
   // The handlers hold the state, not this object: the fake may outlive it.
   std::shared_ptr<State> st = st_;
   up_.on("/lumora/desktop/manifest", [st](httpd::Request&, httpd::ResponseWriter& w) {
+    st->wait();
     w.header().set("Content-Type", "application/json");
     w.send(200, st->manifestJSON());
   });
   up_.on("/lumora/desktop/stat", [st](httpd::Request& req, httpd::ResponseWriter& w) {
+    st->wait();
     auto path = pathParam(req.rawQuery);
     if (!st->find(path)) return w.send(404, "not found");
     w.header().set("Content-Type", "application/json");
     w.send(200, st->statJSON(path));
   });
   up_.on("/lumora/desktop/content", [st](httpd::Request& req, httpd::ResponseWriter& w) {
+    st->wait();
     auto f = st->find(pathParam(req.rawQuery));
     if (!f) return w.send(404, "not found");
     w.header().set("Content-Type", "application/octet-stream");
@@ -120,6 +134,11 @@ void SyncService::remove(const std::string& path) {
   st_->files.erase(path);
   std::erase(st_->pages, path);
   std::erase(st_->assets, path);
+}
+
+void SyncService::answerDelay(std::chrono::milliseconds d) {
+  std::lock_guard lock(st_->mu);
+  st_->delay = d;
 }
 
 void SyncService::hostJSON(std::string json) {

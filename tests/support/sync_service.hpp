@@ -10,6 +10,7 @@
 //   up->on(SyncService::statTarget("/x"), Answer::reply(503));  // one path's fault
 //
 // A path it does not hold gets 404 from stat and content.
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ class SyncService {
   void hostJSON(std::string json);
   // Stat answers this digest for the path instead of the real one.
   void statDigest(const std::string& path, std::string digest);
+  // Every answer of the three routes waits this long first.
+  void answerDelay(std::chrono::milliseconds d);
 
   std::string manifestJSON() const;
   std::string statJSON(const std::string& path) const;
