@@ -1,5 +1,7 @@
 #include "app/app.hpp"
 
+#include "align/client.hpp"
+
 #include <boost/url.hpp>
 
 #include "base/strings.hpp"
@@ -52,6 +54,13 @@ std::unique_ptr<App> newApp(std::unique_ptr<upstream::SessionStore> sess, const 
   ae.rewriteOrigins = a->rewriteOrigins;
   ae.upstreamClient = a->client.get();
   ae.alignHTTP = a->alignHTTP.get();
+  auto& ue = a->updateEnv;
+  ue.offeredHost = [self]() -> std::optional<cache::HostUpdate> {
+    if (auto h = self->alignStatus.host()) return *h;
+    return std::nullopt;
+  };
+  ue.isNewer = [](std::string_view announced) { return align::versionLess(texts::kVersion, announced); };
+  ue.caFile = a->caFile;
   return a;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/http_client.hpp"
 #include "upstream/proxy.hpp"
 #include "upstream/session.hpp"
+#include "update/update.hpp"
 
 namespace corvane::app {
 
@@ -49,6 +50,7 @@ struct App {
   upstream::ProxyContext proxyCtx;
   pages::PageContext pageCtx;
   align::AlignEnv alignEnv;
+  update::UpdateEnv updateEnv;
 
   // Declared last so it goes first: background runs still use the fields above.
   align::Tasks tasks;

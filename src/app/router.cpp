@@ -1,6 +1,7 @@
 // The router: a fixed sequence of tests on the decoded path. The order is the
 // design — earlier steps shadow later ones.
 #include "align/gate.hpp"
+#include "align/page/align_page.hpp"
 #include "align/serve.hpp"
 #include "align/status.hpp"
 #include "app/app.hpp"
@@ -18,7 +19,9 @@ void App::serveHTTP(httpd::Request& req, httpd::ResponseWriter& w) {
 
   // The alignment's own routes come before the gate, so they work while the
   // classroom is held.
+  if (path == "/align" || path == align::kAlignPage) return align::serveAlignPage(req, w);
   if (path == align::kStatusRoute) return align::serveAlignStatus(alignStatus, w);
+  if (path == "/lumora/desktop/host-update") return update::serveHostUpdate(updateEnv, req, w);
   if (path == align::kRetryRoute) return align::serveAlignRetry(env, req, w);
 
   if (align::shouldHold(env, path)) return httpd::redirect(w, req, align::kAlignPage);

@@ -153,3 +153,28 @@ TEST(Router, a_manifest_decides_which_pages_exist) {
 
 }  // namespace
 }  // namespace corvane::testsupport
+
+namespace corvane::testsupport {
+namespace {
+
+TEST(Router, the_alignment_page_and_host_update_answer_before_the_gate) {
+  Workbench wb;
+  wb.app->holdUI = true;  // the classroom is held, as at start-up
+  for (std::string path : {"/align", "/align/", "/%61lign/", "/align/?phase=data"}) {
+    auto r = wb.get(path);
+    EXPECT_EQ(r.status, 200) << path;
+    EXPECT_TRUE(contains(r.body, "/lumora/desktop/align")) << path;
+  }
+  auto doubled = wb.get("/align//");
+  EXPECT_EQ(doubled.status, 302);
+  EXPECT_EQ(doubled.headers.get("Location"), "/align/");
+  auto update = wb.get("/lumora/desktop/host-update");
+  EXPECT_EQ(update.status, 405);
+  EXPECT_EQ(update.body, "");
+  auto post = wb.request("POST", "/lumora/desktop/host-update");
+  EXPECT_EQ(post.status, 409) << "no alignment has offered a host yet";
+  EXPECT_EQ(post.body, "{\"ok\":false}");
+}
+
+}  // namespace
+}  // namespace corvane::testsupport
