@@ -7,6 +7,7 @@ cmake --preset default
 cmake --build build
 ctest --preset default -j2
 (cd web && npm test)
+./scripts/test-browser.sh
 if [ -n "${CORVANE_SANITIZE:-}" ]; then
   preset=$([ "$CORVANE_SANITIZE" = thread ] && echo tsan || echo asan)
   cmake --preset "$preset"
