@@ -48,15 +48,23 @@ echo "building the workbench for the benchmark..."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_STATIC_ROOT="$WORK/root" >/dev/null
 cmake --build build-bench --target corvane >/dev/null
 
-# Configuration: a valid login (the pages need one) and a cached word list.
+# Configuration: a valid login (the pages need one) and a cache that holds
+# what a lesson needs, so the offline launch run opens the classroom.
 CFG="$WORK/cfg"; mkdir -p "$CFG/cache/files"
 EXP=$(( ($(date +%s) + 86400) * 1000 ))
 printf '{"value":"%s.bench","expiresUnixMs":%s}' "$EXP" "$EXP" > "$CFG/session.json"
 cp "$WORK/categories.json" "$CFG/cache/files/api__categories"
+printf '<!doctype html><html><body><img src="/assets/neon3d-landscape.png"></body></html>' > "$CFG/cache/files/root"
+printf '{"revision":1,"classes":[]}' > "$CFG/cache/files/lumora__chuqin__api__data"
+printf '{"banks":[]}' > "$CFG/cache/files/lumora__chuqin__api__preclass-vocab"
 
 LUMORA_NO_UI=1 LUMORA_CONFIG_DIR="$CFG" LUMORA_LISTEN="127.0.0.1:$WB" LUMORA_UPSTREAM="$ORIGIN" \
   ./build-bench/corvane &
-for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$WB/favicon.ico" && break; sleep 0.1; done
+for _ in $(seq 100); do
+  curl -s "http://127.0.0.1:$WB/lumora/desktop/align" | grep -q '"finished":true' && break
+  sleep 0.1
+done
+curl -s "http://127.0.0.1:$WB/lumora/desktop/align" | grep -q '"ready":true' || { echo "the classroom did not open" >&2; exit 1; }
 
 # nginx: the same bytes the workbench sends, the upstream page, and a
 # proxy with the same one-string substitution.
