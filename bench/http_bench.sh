@@ -10,8 +10,12 @@ WORK=$(mktemp -d /tmp/corvane-bench.XXXXXX)
 chmod 755 "$WORK"  # nginx workers run as another user
 trap 'kill $(jobs -p) 2>/dev/null; [ -f "$WORK/nginx.pid" ] && kill "$(cat "$WORK/nginx.pid")" 2>/dev/null; rm -rf "$WORK"' EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-WB=$(free_port); NG=$(free_port); UP=$(free_port); NGP=$(free_port)
+# Four distinct free ports, held open together while they are chosen.
+read -r WB NG UP NGP < <(python3 -c '
+import socket
+socks = [socket.socket() for _ in range(4)]
+for s in socks: s.bind(("127.0.0.1", 0))
+print(*[s.getsockname()[1] for s in socks])')
 ORIGIN="http://127.0.0.1:$UP"
 
 # The embedded set for this build: the real static/ plus two generated pages

@@ -66,5 +66,7 @@ void serveSync(Cloud& c, httpd::Request& req, httpd::ResponseWriter& w);
 // A "next" target the login may redirect to: under "/lumora/", not an API
 // path, no "..", "//", backslash or control character.
 bool safeNext(std::string_view next);
+// The token part of every "lumora_session" cookie the request carries.
+std::vector<std::string> siteSessionTokens(const httpd::Request& req);
 
 }  // namespace corvane::cloud

@@ -34,7 +34,8 @@ bool safeNext(std::string_view next) {
   return true;
 }
 
-std::optional<int64_t> Cloud::siteLogin(const httpd::Request& req) {
+std::vector<std::string> siteSessionTokens(const httpd::Request& req) {
+  std::vector<std::string> tokens;
   for (auto header : req.headers.all("Cookie")) {
     for (auto item : split(header, ';')) {
       item = trimSpace(item);
@@ -42,10 +43,16 @@ std::optional<int64_t> Cloud::siteLogin(const httpd::Request& req) {
       if (eq == std::string_view::npos || item.substr(0, eq) != kSessionCookie) continue;
       auto value = item.substr(eq + 1);
       auto dot = value.find('.');
-      if (dot == std::string_view::npos) continue;
-      auto expiry = store.sessionExpiry(SessionKind::site, std::string(value.substr(dot + 1)), nowMs());
-      if (expiry && *expiry) return **expiry;
+      if (dot != std::string_view::npos) tokens.emplace_back(value.substr(dot + 1));
     }
+  }
+  return tokens;
+}
+
+std::optional<int64_t> Cloud::siteLogin(const httpd::Request& req) {
+  for (const auto& token : siteSessionTokens(req)) {
+    auto expiry = store.sessionExpiry(SessionKind::site, token, nowMs());
+    if (expiry && *expiry) return **expiry;
   }
   return std::nullopt;
 }

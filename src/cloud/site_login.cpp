@@ -32,17 +32,7 @@ void login(Cloud& c, httpd::Request& req, httpd::ResponseWriter& w) {
 
 void logout(Cloud& c, httpd::Request& req, httpd::ResponseWriter& w) {
   if (req.method != "POST") return w.send(405, "");
-  for (auto header : req.headers.all("Cookie")) {
-    for (auto item : split(header, ';')) {
-      item = trimSpace(item);
-      auto eq = item.find('=');
-      if (eq == std::string_view::npos || item.substr(0, eq) != kSessionCookie) continue;
-      auto value = item.substr(eq + 1);
-      auto dot = value.find('.');
-      if (dot != std::string_view::npos)
-        (void)c.store.endSession(SessionKind::site, std::string(value.substr(dot + 1)));
-    }
-  }
+  for (const auto& token : siteSessionTokens(req)) (void)c.store.endSession(SessionKind::site, token);
   w.header().add("Set-Cookie", std::string(kSessionCookie) + "=; Max-Age=0" + std::string(kCookieAttributes));
   httpd::redirect(w, req, "/lumora/");
 }

@@ -59,6 +59,12 @@ std::string Workbench::cacheFile(const std::string& key) const {
 
 bool Workbench::needData() { return app->alignStatus.dataDue(); }
 
+Headers hdrs(std::initializer_list<std::pair<const char*, std::string>> kv) {
+  Headers h;
+  for (const auto& [k, v] : kv) h.add(k, v);
+  return h;
+}
+
 std::string freshSessionValue(const std::string& token) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(1))

@@ -40,6 +40,9 @@ class Workbench {
   platform::HttpClient client_{platform::ClientOptions{std::chrono::seconds(20), false, 0, {}}};
 };
 
+// A header block written inline: hdrs({{"Accept", "text/html"}}).
+Headers hdrs(std::initializer_list<std::pair<const char*, std::string>> kv);
+
 // A login cookie value that expires an hour from now.
 std::string freshSessionValue(const std::string& token = "t");
 

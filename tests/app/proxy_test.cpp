@@ -13,12 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Headers hdrs(std::initializer_list<std::pair<const char*, std::string>> kv) {
-  Headers h;
-  for (const auto& [k, v] : kv) h.add(k, v);
-  return h;
-}
-
 std::string pngBytes(size_t n = 64) {
   std::string b("\x89PNG\r\n\x1a\n", 8);
   b.resize(n, 'x');

@@ -12,12 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Headers hdrs(std::initializer_list<std::pair<const char*, std::string>> kv) {
-  Headers h;
-  for (const auto& [k, v] : kv) h.add(k, v);
-  return h;
-}
-
 TEST(Admission, only_this_listener_is_a_valid_host) {
   Workbench wb;
   wb.up->on("/lumora/x", Answer::reply(200, "ok"));
