@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
-#include <functional>
 
 namespace corvane {
 
@@ -28,21 +26,8 @@ bool icontains(std::string_view haystack, std::string_view needle) {
   return it != haystack.end() || needle.empty();
 }
 
-size_t findText(std::string_view haystack, std::string_view needle, size_t from) {
-  if (from > haystack.size()) return std::string_view::npos;
-  if (needle.empty()) return from;
-#if defined(__GLIBC__)
-  const void* hit = ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
-  return hit ? size_t(static_cast<const char*>(hit) - haystack.data()) : std::string_view::npos;
-#else
-  auto it = std::search(haystack.begin() + from, haystack.end(),
-                        std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
-  return it == haystack.end() ? std::string_view::npos : size_t(it - haystack.begin());
-#endif
-}
-
 bool contains(std::string_view haystack, std::string_view needle) {
-  return findText(haystack, needle) != std::string_view::npos;
+  return haystack.find(needle) != std::string_view::npos;
 }
 
 std::string_view trimSpace(std::string_view s) {
@@ -71,7 +56,7 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
   if (from.empty()) return std::string(s);
   size_t start = 0;
   for (;;) {
-    size_t pos = findText(s, from, start);
+    size_t pos = s.find(from, start);
     if (pos == std::string_view::npos) break;
     if (out.empty()) out.reserve(s.size());
     out.append(s.substr(start, pos - start));

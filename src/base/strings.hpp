@@ -11,9 +11,6 @@ std::string asciiLower(std::string_view s);
 bool iequals(std::string_view a, std::string_view b);
 bool icontains(std::string_view haystack, std::string_view needle);
 bool contains(std::string_view haystack, std::string_view needle);
-// Substring search that stays fast when the needle's first byte is common
-// (document rewriting searches for origins in pages full of "h").
-size_t findText(std::string_view haystack, std::string_view needle, size_t from = 0);
 std::string_view trimSpace(std::string_view s);
 std::vector<std::string_view> split(std::string_view s, char sep);
 // One left-to-right pass replacing non-overlapping occurrences.

@@ -57,19 +57,19 @@ bool needsAttendancePatch(std::string_view text) {
 // Moves the text through untouched when there is nothing to replace, so a
 // multi-megabyte page costs no copy per pass.
 std::string replaceIn(std::string text, std::string_view from, std::string_view to) {
-  if (findText(text, from) == std::string::npos) return text;
+  if (text.find(from) == std::string::npos) return text;
   return replaceAll(text, from, to);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string removeForm(std::string text, std::string_view form) {
-  size_t pos = findText(text, form);
+  size_t pos = text.find(form);
   if (pos == std::string::npos) return text;
   std::string out;
   out.reserve(text.size());
   size_t start = 0;
-  for (; pos != std::string::npos; pos = findText(text, form, pos)) {
+  for (; pos != std::string::npos; pos = text.find(form, pos)) {
     size_t end = pos + form.size();
     bool withPort = end + 1 < text.size() && text[end] == ':' && isDigit(text[end + 1]);
     if (withPort) {
@@ -134,13 +134,13 @@ std::string patchAttendance(std::string_view text) {
 }
 
 std::string patchBase64Scripts(std::string_view text) {
-  size_t marker = findText(text, kScriptMarker);
+  size_t marker = text.find(kScriptMarker);
   if (marker == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   std::string decoded;  // reused by every script
   size_t pos = 0;
-  for (; marker != std::string_view::npos; marker = findText(text, kScriptMarker, pos)) {
+  for (; marker != std::string_view::npos; marker = text.find(kScriptMarker, pos)) {
     size_t runStart = marker + kScriptMarker.size();
     size_t runEnd = runStart;
     while (runEnd < text.size() && isBase64Char(text[runEnd])) ++runEnd;

@@ -37,16 +37,3 @@ TEST(Strings, replace_all_is_one_left_to_right_pass) {
 }
 
 }  // namespace corvane
-
-namespace corvane {
-
-TEST(Strings, find_text_matches_string_view_find) {
-  std::string hay = "hhttp://ahttp://a.b http://a";
-  for (std::string needle : {"http://a", "h", "", "http://a.b ", "zz", "a"}) {
-    for (size_t from : {size_t(0), size_t(1), size_t(8), hay.size(), hay.size() + 1}) {
-      EXPECT_EQ(findText(hay, needle, from), std::string_view(hay).find(needle, from)) << needle << " @" << from;
-    }
-  }
-}
-
-}  // namespace corvane
