@@ -63,13 +63,28 @@ std::string replaceIn(std::string text, std::string_view from, std::string_view 
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Leftmost occurrence of form at or after from. The search is anchored on the
+// part from "://" on, whose first byte is rare in documents, and the scheme
+// before it is checked in place: the same matches as a plain search, with far
+// fewer false starts in pages full of links.
+size_t findForm(std::string_view text, std::string_view form, size_t from) {
+  size_t sep = form.find("://");
+  if (sep == std::string_view::npos) return text.find(form, from);
+  std::string_view scheme = form.substr(0, sep), rest = form.substr(sep);
+  for (size_t at = text.find(rest, from + sep); at != std::string_view::npos; at = text.find(rest, at + 1)) {
+    size_t start = at - sep;
+    if (text.compare(start, sep, scheme) == 0) return start;
+  }
+  return std::string_view::npos;
+}
+
 std::string removeForm(std::string text, std::string_view form) {
-  size_t pos = text.find(form);
+  size_t pos = findForm(text, form, 0);
   if (pos == std::string::npos) return text;
   std::string out;
   out.reserve(text.size());
   size_t start = 0;
-  for (; pos != std::string::npos; pos = text.find(form, pos)) {
+  for (; pos != std::string::npos; pos = findForm(text, form, pos)) {
     size_t end = pos + form.size();
     bool withPort = end + 1 < text.size() && text[end] == ':' && isDigit(text[end + 1]);
     if (withPort) {
@@ -99,7 +114,8 @@ size_t rfindNoCase(std::string_view haystack, std::string_view needle) {
 
 std::string removeOriginFrom(std::string text, std::string_view origin) {
   std::string_view host = hostOf(origin);
-  if (host.empty()) return text;
+  // Every form holds the host; most documents never name it.
+  if (host.empty() || text.find(host) == std::string::npos) return text;
   for (std::string_view scheme : {"https://www.", "http://www.", "https://", "http://"})
     text = removeForm(std::move(text), std::string(scheme).append(host));
   return text;
