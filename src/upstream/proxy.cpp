@@ -82,6 +82,11 @@ class ProxySink final : public platform::BodySink {
     else if (req_.method != "HEAD" && pages::shouldRewrite(contentType)) branch = Branch::Document, cap = kDocumentCap;
     else branch = Branch::Stream;
 
+    // A bank deleted under /api/categories/<id> changes the list too; a
+    // cached list that still offers it would answer before the network.
+    if (!getOrHead && status >= 200 && status <= 299 && req_.path.starts_with("/api/categories/")) {
+      if (auto f = cache::cacheFile(ctx_.cacheDir, "/api/categories"); !f.empty()) (void)platform::removeFile(f);
+    }
     if (branch == Branch::Stream) w_.writeHeader(status);
     return true;
   }

@@ -148,12 +148,23 @@ TEST(Proxy, saves_of_attendance_data_update_the_cache_only_with_a_revision) {
 }
 
 TEST(Proxy, a_successful_category_change_drops_the_cached_list) {
-  for (int status : {201, 500}) {
+  struct Case {
+    std::string method, path;
+    int status;
+    bool kept;
+  } cases[] = {
+      {"POST", "/api/categories", 201, false},
+      {"POST", "/api/categories", 500, true},
+      {"DELETE", "/api/categories/bank%201", 200, false},
+      {"DELETE", "/api/categories/bank%201", 404, true},
+      {"GET", "/api/categories/bank%201", 200, true},
+  };
+  for (const auto& c : cases) {
     Workbench wb;
     ASSERT_TRUE(cache::storeCache((wb.dir / "cache").string(), "/api/categories", R"({"categories":[]})").ok());
-    wb.up->on("POST /api/categories", Answer::json("{}", status));
-    wb.request("POST", "/api/categories", {}, "{}");
-    EXPECT_EQ(fs::exists(wb.cacheFile("/api/categories")), status == 500) << status;
+    wb.up->on("/api/categories*", Answer::json("{}", c.status));
+    wb.request(c.method, c.path, {}, c.method == "GET" ? "" : "{}");
+    EXPECT_EQ(fs::exists(wb.cacheFile("/api/categories")), c.kept) << c.method << " " << c.path << " " << c.status;
   }
 }
 

@@ -198,15 +198,14 @@ step('a new bank is saved through the hub and deleted again', async () => {
   assert.deepEqual((await cloudBanks()).map((b) => b.name), DEMO_BANKS.map(([n]) => n));
 });
 
-// The delete passes through the proxy, which drops the cached list only after
-// a change to "/api/categories" itself, not to "/api/categories/<id>"; the
-// hub's next read is then answered from the stale cache.
+// The delete passes through the proxy, which must drop the cached list so the
+// hub's next read does not come from a stale cache.
 step('after the delete, the hub and /api/categories no longer list the bank', async () => {
   const answer = await page.request.get(`${origin}/api/categories`);
   assert.deepEqual((await answer.json()).categories.map((b) => b.name), DEMO_BANKS.map(([n]) => n),
     `answered with X-Lumora-Cache ${answer.headers()['x-lumora-cache']}`);
   assert.deepEqual(await hubBanks(page), DEMO_BANKS);
-}, { todo: 'the cached category list outlives DELETE /api/categories/<id>' });
+});
 
 step('after a logout elsewhere, a save asks the teacher to log in first', async () => {
   await page.goto(`${origin}/lumora/danci/`);
