@@ -1,6 +1,7 @@
 #include "pages/rewrite.hpp"
 
 #include <array>
+#include <functional>
 
 #include "base/strings.hpp"
 #include "base/texts.hpp"
@@ -35,30 +36,75 @@ constexpr std::string_view kFitBlock =
     R"(pass();setInterval(pass,500);document.addEventListener("click",full,false);setTimeout(full,400);)"
     R"(})();</script>)";
 
+// A fixed text searched with skips: documents are full of the first bytes of
+// these texts ("<", "r", "d", "l"), which would make a byte-by-byte search
+// stop at nearly every tag. Built once; not copyable, the searcher points
+// into the text.
+class Needle {
+ public:
+  explicit Needle(std::string text) : text_(std::move(text)), searcher_(text_.begin(), text_.end()) {}
+  Needle(const Needle&) = delete;
+  Needle& operator=(const Needle&) = delete;
+
+  size_t in(std::string_view hay, size_t from = 0) const {
+    if (from > hay.size()) return std::string_view::npos;
+    auto [first, last] = searcher_(hay.begin() + from, hay.end());
+    return first == hay.end() && text_.size() > 0 ? std::string_view::npos : size_t(first - hay.begin());
+  }
+  size_t size() const { return text_.size(); }
+
+ private:
+  std::string text_;
+  std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher_;
+};
+
+const Needle& cspTag() {
+  static const Needle n{std::string(kCSPTag)};
+  return n;
+}
+const Needle& scriptMarker() {
+  static const Needle n{std::string(kScriptMarker)};
+  return n;
+}
+const Needle& fitMarker() {
+  static const Needle n{std::string(kFitMarker)};
+  return n;
+}
+
 struct AttendancePatch {
-  std::string from;
+  Needle from;
   std::string to;
 };
 
 const std::array<AttendancePatch, 2>& attendancePatches() {
   static const std::array<AttendancePatch, 2> patches{{
-      {"return\"" + std::string(texts::kAttendanceOrigin) + "\"", R"(return location.origin+"/lumora/chuqin")"},
-      {"return \"" + std::string(texts::kAttendanceOrigin) + "\"", R"(return location.origin + "/lumora/chuqin")"},
+      {Needle("return\"" + std::string(texts::kAttendanceOrigin) + "\""), R"(return location.origin+"/lumora/chuqin")"},
+      {Needle("return \"" + std::string(texts::kAttendanceOrigin) + "\""),
+       R"(return location.origin + "/lumora/chuqin")"},
   }};
   return patches;
 }
 
 bool needsAttendancePatch(std::string_view text) {
   for (const auto& p : attendancePatches())
-    if (contains(text, p.from)) return true;
+    if (p.from.in(text) != std::string_view::npos) return true;
   return false;
 }
 
-// Moves the text through untouched when there is nothing to replace, so a
-// multi-megabyte page costs no copy per pass.
-std::string replaceIn(std::string text, std::string_view from, std::string_view to) {
-  if (text.find(from) == std::string::npos) return text;
-  return replaceAll(text, from, to);
+// One left-to-right pass; moves the text through untouched when there is
+// nothing to replace, so a multi-megabyte page costs no copy per pass.
+std::string replaceIn(std::string text, const Needle& from, std::string_view to) {
+  size_t pos = from.in(text);
+  if (pos == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  size_t start = 0;
+  for (; pos != std::string::npos; pos = from.in(text, start)) {
+    out.append(text, start, pos - start).append(to);
+    start = pos + from.size();
+  }
+  out.append(text, start, std::string::npos);
+  return out;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -130,7 +176,7 @@ std::string removeOrigin(std::string_view text, std::string_view origin) {
 std::string rewriteDocument(std::string_view text, bool isHTML, const std::vector<std::string>& origins) {
   std::string out(text);
   for (const auto& origin : origins) out = removeOriginFrom(std::move(out), origin);
-  out = replaceIn(std::move(out), kCSPTag, "");
+  out = replaceIn(std::move(out), cspTag(), "");
   out = patchAttendance(out);
   out = patchBase64Scripts(out);
   if (isHTML) out = injectClassroomFit(out);
@@ -150,13 +196,13 @@ std::string patchAttendance(std::string_view text) {
 }
 
 std::string patchBase64Scripts(std::string_view text) {
-  size_t marker = text.find(kScriptMarker);
+  size_t marker = scriptMarker().in(text);
   if (marker == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   std::string decoded;  // reused by every script
   size_t pos = 0;
-  for (; marker != std::string_view::npos; marker = text.find(kScriptMarker, pos)) {
+  for (; marker != std::string_view::npos; marker = scriptMarker().in(text, pos)) {
     size_t runStart = marker + kScriptMarker.size();
     size_t runEnd = runStart;
     while (runEnd < text.size() && isBase64Char(text[runEnd])) ++runEnd;
@@ -174,7 +220,7 @@ std::string patchBase64Scripts(std::string_view text) {
 }
 
 std::string injectClassroomFit(std::string_view html) {
-  if (contains(html, kFitMarker)) return std::string(html);
+  if (fitMarker().in(html) != std::string_view::npos) return std::string(html);
   size_t at = rfindNoCase(html, "</body>");
   if (at == std::string_view::npos) at = html.size();
   std::string out;
