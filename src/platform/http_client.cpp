@@ -60,6 +60,7 @@ struct Transfer {
   bool headGiven = false;
   bool aborted = false;
   CURL* easy;
+  std::chrono::steady_clock::time_point nextCancelCheck{};
 };
 
 bool giveHead(Transfer& t) {
@@ -103,8 +104,13 @@ size_t onData(char* data, size_t size, size_t n, void* user) {
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& t = *static_cast<Transfer*>(user);
-  if (t.call->cancelled && t.call->cancelled()) return 1;
-  return 0;
+  if (!t.call->cancelled) return 0;
+  // curl calls this on every turn of its loop; the check may cost a system
+  // call, so it runs a few times a second at most.
+  auto now = std::chrono::steady_clock::now();
+  if (now < t.nextCancelCheck) return 0;
+  t.nextCancelCheck = now + std::chrono::milliseconds(50);
+  return t.call->cancelled() ? 1 : 0;
 }
 
 class CollectSink final : public BodySink {
@@ -171,7 +177,7 @@ ExchangeOutcome HttpClient::exchange(const HttpRequest& req, BodySink& sink, con
   CURL* e = impl_->take();
   if (!e) return {false, Error{"curl: cannot create handle"}};
   curl_easy_reset(e);
-  Transfer t{&sink, &call, {}, false, false, false, e};
+  Transfer t{&sink, &call, {}, false, false, false, e, {}};
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
