@@ -19,42 +19,20 @@ constexpr std::string_view kContentRoute = "/lumora/desktop/content?path=";
 // Collects one answer. It stops reading, without an error of its own, when
 // the answer is to be retried, when the caller does not want the body, or
 // at the cap.
-class GetSink final : public platform::BodySink {
+class GetSink final : public platform::CollectSink {
  public:
   GetSink(size_t cap, bool retryServerErrors, const BodyWanted& wanted)
-      : cap_(cap), retryServerErrors_(retryServerErrors), wanted_(wanted) {}
+      : CollectSink(cap), retryServerErrors_(retryServerErrors), wanted_(wanted) {}
 
-  bool head(const platform::ResponseHead& h) override {
-    resp.status = h.status;
-    resp.headers = h.headers;
-    if ((retryServerErrors_ && h.status >= 500) || (wanted_ && !wanted_(h))) {
-      stoppedHere = true;
-      return false;
-    }
-    return true;
+ protected:
+  bool keep(const platform::ResponseHead& h) override {
+    return !((retryServerErrors_ && h.status >= 500) || (wanted_ && !wanted_(h)));
   }
-
-  bool data(std::string_view bytes) override {
-    size_t room = cap_ - resp.body.size();
-    if (bytes.size() > room) {
-      resp.body.append(bytes.substr(0, room));
-      resp.overCap = true;
-      stoppedHere = true;
-      return false;
-    }
-    resp.body.append(bytes);
-    return true;
-  }
-
-  platform::HttpResponse resp;
-  bool stoppedHere = false;
 
  private:
-  size_t cap_;
   bool retryServerErrors_;
   const BodyWanted& wanted_;
 };
-
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool underRoute(std::string_view route, std::string_view base) {

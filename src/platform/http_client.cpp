@@ -113,31 +113,29 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return t.call->cancelled() ? 1 : 0;
 }
 
-class CollectSink final : public BodySink {
- public:
-  explicit CollectSink(size_t cap) : cap_(cap) {}
-  bool head(const ResponseHead& h) override {
-    resp.status = h.status;
-    resp.headers = h.headers;
-    return true;
-  }
-  bool data(std::string_view bytes) override {
-    size_t room = cap_ - resp.body.size();
-    if (bytes.size() > room) {
-      resp.body.append(bytes.substr(0, room));
-      resp.overCap = true;
-      return false;
-    }
-    resp.body.append(bytes);
-    return true;
-  }
-  HttpResponse resp;
-
- private:
-  size_t cap_;
-};
-
 }  // namespace
+
+bool CollectSink::head(const ResponseHead& h) {
+  resp.status = h.status;
+  resp.headers = h.headers;
+  if (!keep(h)) {
+    stoppedHere = true;
+    return false;
+  }
+  return true;
+}
+
+bool CollectSink::data(std::string_view bytes) {
+  size_t room = cap_ - resp.body.size();
+  if (bytes.size() > room) {
+    resp.body.append(bytes.substr(0, room));
+    resp.overCap = true;
+    stoppedHere = true;
+    return false;
+  }
+  resp.body.append(bytes);
+  return true;
+}
 
 struct HttpClient::Impl {
   ClientOptions opts;
@@ -256,7 +254,7 @@ ExchangeOutcome HttpClient::exchange(const HttpRequest& req, BodySink& sink, con
 Result<HttpResponse> HttpClient::fetch(const HttpRequest& req, size_t cap, const CallOptions& call) {
   CollectSink sink(cap);
   auto out = exchange(req, sink, call);
-  if (!out.status && !sink.resp.overCap) return out.status.error();
+  if (!out.status && !sink.stoppedHere) return out.status.error();
   return std::move(sink.resp);
 }
 

@@ -53,6 +53,25 @@ struct HttpResponse {
   bool overCap = false;  // more arrived than the cap; body holds the first cap bytes
 };
 
+// Collects an answer up to a cap: a longer body is cut, overCap is set and
+// reading stops without an error of the sink's own.
+class CollectSink : public BodySink {
+ public:
+  explicit CollectSink(size_t cap) : cap_(cap) {}
+  bool head(const ResponseHead& h) override;
+  bool data(std::string_view bytes) override;
+
+  HttpResponse resp;
+  bool stoppedHere = false;  // reading ended by this sink, not by a failure
+
+ protected:
+  // Whether to read the body after this head; false stops the exchange.
+  virtual bool keep(const ResponseHead&) { return true; }
+
+ private:
+  size_t cap_;
+};
+
 // What went wrong in an exchange: no answer at all, or a body cut short.
 struct ExchangeOutcome {
   bool gotHead = false;
